@@ -1,0 +1,91 @@
+// Output that does not depend on the choice or the speed: the animation frames,
+// where the output goes, the environment, write failures and the pace.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "expect.hpp"
+#include "harness.hpp"
+#include "screens.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FrameCase {
+    std::string name;
+    std::string input;
+    std::string after_frames;  // the text that follows frame 4
+    std::vector<std::size_t> sizes;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << testing::PrintToString(c.input); }
+
+class Frames : public testing::TestWithParam<FrameCase> {};
+
+// Splits the frames at their clear sequences, so their sizes are counted
+// from the program's own output, not from the expected text.
+TEST_P(Frames, HaveTheirSizes) {
+    const auto& c = GetParam();
+    const auto run = harness::run(c.input);
+    ASSERT_EQ(run.out.substr(0, screens::menu.size()), screens::menu);
+    const auto end = run.out.find(c.after_frames, screens::menu.size());
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::size_t> sizes;
+    for (auto start = screens::menu.size(); start < end;) {
+        const auto next = std::min(run.out.find(screens::clear, start + 1), end);
+        sizes.push_back(next - start);
+        start = next;
+    }
+    EXPECT_EQ(sizes, c.sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLabel, Frames,
+                         testing::Values(FrameCase{"FindMph", "1\n100\n", "Enter KMPH:\t", {130, 117, 105, 91}},
+                                         FrameCase{"FindKmph", "2\n60\n", "Enter MPH:\t", {131, 118, 106, 92}},
+                                         FrameCase{"Error", "7\n", screens::invalid_funct, {132, 119, 107, 93}}),
+                         [](const auto& info) { return info.param.name; });
+
+const std::vector<std::string> inputs{"1\n100\n", "2\n60\n", "3\n", "1\nabc\n", ""};
+
+TEST(Output, IntoAFileEqualsIntoAPipe) {
+    for (const auto& input : inputs) {
+        const auto piped = harness::run(input);
+        expect_run(harness::run(input, {.output = harness::Output::file}), piped.out, piped.status);
+    }
+}
+
+TEST(Output, ArgumentsAndEnvironmentChangeNoByte) {
+    const std::vector<harness::Options> variants{
+        {.args = {"--help"}},
+        {.args = {"2", "60", "-v"}},
+        {.env = std::vector<std::string>{}},
+        {.env = std::vector<std::string>{"TERM=dumb", "LC_ALL=C.UTF-8", "LANG=de_DE.UTF-8"}},
+        {.env = std::vector<std::string>{"TERM=xterm-256color", "LC_NUMERIC=de_DE.UTF-8", "COLUMNS=20"}},
+    };
+    for (const auto& input : inputs) {
+        const auto plain = harness::run(input);
+        for (const auto& options : variants) {
+            expect_run(harness::run(input, options), plain.out, plain.status);
+        }
+    }
+}
+
+TEST(Output, ThatCannotBeWrittenFailsTheRun) {
+    for (const auto& input : inputs) {
+        const auto run = harness::run(input, {.output = harness::Output::full});
+        expect_run(run, "", 1);
+    }
+}
+
+// A lower bound only: the three pauses between frames are never cut short.
+TEST(Output, RunTakesAtLeastTheThreeFramePauses) {
+    for (const auto& input : {"1\n100\n", "3\n"}) {
+        const auto run = harness::run(input);
+        EXPECT_GE(run.ended - run.started, 60ms);
+    }
+}
+
+}  // namespace
