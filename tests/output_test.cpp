@@ -2,7 +2,11 @@
 // where the output goes, the environment, write failures and the pace.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,15 +61,31 @@ TEST(Output, IntoAFileEqualsIntoAPipe) {
     }
 }
 
+// A locale with a decimal comma and digit grouping, built for the test: a
+// program that took its locale from the environment would show it.
+std::string comma_locale_path() {
+    static const std::string path = [] {
+        std::string dir = testing::TempDir() + "vartel-locale-XXXXXX";
+        if (mkdtemp(dir.data()) == nullptr) {
+            return std::string();
+        }
+        const auto command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? dir : std::string();
+    }();
+    return path;
+}
+
 TEST(Output, ArgumentsAndEnvironmentChangeNoByte) {
+    const auto locales = comma_locale_path();
+    ASSERT_FALSE(locales.empty()) << "could not build a de_DE locale";
     const std::vector<harness::Options> variants{
         {.args = {"--help"}},
         {.args = {"2", "60", "-v"}},
         {.env = std::vector<std::string>{}},
-        {.env = std::vector<std::string>{"TERM=dumb", "LC_ALL=C.UTF-8", "LANG=de_DE.UTF-8"}},
-        {.env = std::vector<std::string>{"TERM=xterm-256color", "LC_NUMERIC=de_DE.UTF-8", "COLUMNS=20"}},
+        {.env = std::vector<std::string>{"TERM=dumb", "LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"}},
+        {.env = std::vector<std::string>{"TERM=xterm-256color", "LOCPATH=" + locales, "LANG=de_DE.UTF-8", "COLUMNS=20"}},
     };
-    for (const auto& input : inputs) {
+    for (const auto& input : {"2\n1234.5\n", "1\n1e6\n", "3\n"}) {
         const auto plain = harness::run(input);
         for (const auto& options : variants) {
             expect_run(harness::run(input, options), plain.out, plain.status);

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         {"IntMin", "-2147483648\n", no_choice(), 1},
         {"FarBeyondIntMax", "99999999999\n", no_choice(), 1},
         {"FarBeyondIntMin", "-99999999999\n", no_choice(), 1},
+        // Beyond 32 bits by exactly 1 and 2: no wrapping round to a valid choice.
+        {"BeyondIntRangeIsNotOne", "4294967297\n100\n", no_choice(), 1},
+        {"BeyondIntRangeIsNotTwo", "4294967298\n60\n", no_choice(), 1},
         {"NoInput", "", no_choice(), 1},
         {"OnlyWhiteSpace", " \n\t\n", no_choice(), 1},
         {"ChoiceOneWithoutLineEnd", "1", no_speed(find_mph), 1},
