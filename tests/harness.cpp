@@ -93,9 +93,7 @@ Terminal make_terminal() {
     return {std::move(master), std::move(slave)};
 }
 
-Fd make_temporary_file() {
-    return Fd(::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-}
+Fd make_temporary_file() { return Fd(::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)); }
 
 std::string read_all(int fd) {
     std::string bytes;
@@ -208,8 +206,8 @@ Result run(const std::vector<Send>& input, const Options& options) {
             out = make_pipe();
             actions.dup2(out.write.get(), STDOUT_FILENO);
         } else {
-            file = options.output == Output::file ? make_temporary_file()
-                                                  : Fd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+            file =
+                options.output == Output::file ? make_temporary_file() : Fd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
             actions.dup2(file.get(), STDOUT_FILENO);
         }
     }
@@ -225,8 +223,8 @@ Result run(const std::vector<Send>& input, const Options& options) {
     const SpawnAttributes attributes;
     pid_t pid = 0;
     result.started = Clock::now();
-    const int spawned = posix_spawn(&pid, VARTEL_BINARY, actions.get(), attributes.get(), argv.data(),
-                                    options.env ? envp.data() : environ);
+    const int spawned = posix_spawn(
+        &pid, VARTEL_BINARY, actions.get(), attributes.get(), argv.data(), options.env ? envp.data() : environ);
     if (spawned != 0) {
         errno = spawned;
         fail("posix_spawn");
@@ -249,8 +247,10 @@ Result run(const std::vector<Send>& input, const Options& options) {
     bool input_open = true;
     std::size_t next_send = 0;
     std::size_t written = 0;  // of the text of input[next_send]
+    // No byte of input[next_send] was there to read before this.
+    Clock::time_point sending_since{};
     std::size_t searched_from = 0;  // where the next wait for `after` looks
-    bool awaited = false;  // whether input[next_send] has seen its `after`
+    bool awaited = false;           // whether input[next_send] has seen its `after`
     const auto deadline = result.started + options.deadline;
 
     while (out_open || err_open) {
@@ -297,6 +297,9 @@ Result run(const std::vector<Send>& input, const Options& options) {
         }
         if (sending) {
             const auto& text = input[next_send].text;
+            if (written == 0) {
+                sending_since = Clock::now();
+            }
             const ssize_t sent = ::write(to_program.get(), text.data() + written, text.size() - written);
             if (sent < 0 && errno != EAGAIN && errno != EINTR) {
                 // The program has stopped reading: what it did not take stays unsent.
@@ -304,7 +307,7 @@ Result run(const std::vector<Send>& input, const Options& options) {
             }
             written += sent > 0 ? static_cast<std::size_t>(sent) : 0;
             if (written == text.size()) {
-                result.sent.push_back(Clock::now());
+                result.sent.push_back(sending_since);
                 ++next_send;
                 written = 0;
                 awaited = false;

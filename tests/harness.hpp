@@ -37,10 +37,12 @@ struct Options {
 };
 
 struct Result {
-    std::string out;  // every byte of standard output
-    std::string err;  // every byte of standard error
+    std::string out;            // every byte of standard output
+    std::string err;            // every byte of standard error
     std::vector<Piece> pieces;  // standard output as it arrived (pipe and terminal only)
-    std::vector<Clock::time_point> sent;  // when each Send went out, in order
+    // When each Send started to go out, in order: the program cannot have read
+    // any of it sooner, so a time measured from here is never too long.
+    std::vector<Clock::time_point> sent;
     Clock::time_point started;
     Clock::time_point ended;
     int status = -1;  // exit status, or -1 when the process did not exit

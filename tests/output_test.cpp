@@ -1,7 +1,6 @@
 // Output that does not depend on the choice or the speed: the animation frames,
 // where the output goes, the environment, write failures and the pace.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,11 +45,13 @@ TEST_P(Frames, HaveTheirSizes) {
     EXPECT_EQ(sizes, c.sizes);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLabel, Frames,
-                         testing::Values(FrameCase{"FindMph", "1\n100\n", "Enter KMPH:\t", {130, 117, 105, 91}},
-                                         FrameCase{"FindKmph", "2\n60\n", "Enter MPH:\t", {131, 118, 106, 92}},
-                                         FrameCase{"Error", "7\n", screens::invalid_funct, {132, 119, 107, 93}}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    EachLabel, Frames,
+    testing::Values(
+        FrameCase{"FindMph", "1\n100\n", "Enter KMPH:\t", {130, 117, 105, 91}},
+        FrameCase{"FindKmph", "2\n60\n", "Enter MPH:\t", {131, 118, 106, 92}},
+        FrameCase{"Error", "7\n", screens::invalid_funct, {132, 119, 107, 93}}),
+    [](const auto& info) { return info.param.name; });
 
 const std::vector<std::string> inputs{"1\n100\n", "2\n60\n", "3\n", "1\nabc\n", ""};
 
@@ -83,7 +84,8 @@ TEST(Output, ArgumentsAndEnvironmentChangeNoByte) {
         {.args = {"2", "60", "-v"}},
         {.env = std::vector<std::string>{}},
         {.env = std::vector<std::string>{"TERM=dumb", "LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"}},
-        {.env = std::vector<std::string>{"TERM=xterm-256color", "LOCPATH=" + locales, "LANG=de_DE.UTF-8", "COLUMNS=20"}},
+        {.env =
+             std::vector<std::string>{"TERM=xterm-256color", "LOCPATH=" + locales, "LANG=de_DE.UTF-8", "COLUMNS=20"}},
     };
     for (const auto& input : {"2\n1234.5\n", "1\n1e6\n", "3\n"}) {
         const auto plain = harness::run(input);

@@ -97,7 +97,9 @@ struct SpeedCase {
     std::string result;  // as the result line shows it
 };
 
-void PrintTo(const SpeedCase& c, std::ostream* os) { *os << testing::PrintToString(c.choice.typed + "\n" + c.typed + "\n"); }
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.choice.typed + "\n" + c.typed + "\n");
+}
 std::string speed_case_name(const testing::TestParamInfo<SpeedCase>& info) { return info.param.name; }
 
 class Speed : public testing::TestWithParam<SpeedCase> {};

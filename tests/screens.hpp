@@ -54,8 +54,8 @@ inline std::string up_to_speed_prompt(const Choice& choice) {
 
 // A whole run that converts `value` (as shown) into `result` (as shown).
 inline std::string conversion(const Choice& choice, const std::string& value, const std::string& result) {
-    return up_to_speed_prompt(choice) + head + finding(choice.finding_label) + choice.from.label + value + "\n" +
-           rule + choice.to.label + result + "\n" + rule + "\n";
+    return up_to_speed_prompt(choice) + head + finding(choice.finding_label) + choice.from.label + value + "\n" + rule +
+           choice.to.label + result + "\n" + rule + "\n";
 }
 
 // A whole run whose speed read stored no speed.
