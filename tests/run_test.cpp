@@ -97,20 +97,21 @@ struct SpeedCase {
     std::string result;  // as the result line shows it
 };
 
-void PrintTo(const SpeedCase& c, std::ostream* os) {
-    *os << testing::PrintToString(c.choice.typed + "\n" + c.typed + "\n");
-}
+// The choice on its own line, then the speed on its own.
+std::string typed_lines(const SpeedCase& c) { return c.choice.typed + "\n" + c.typed + "\n"; }
+
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << testing::PrintToString(typed_lines(c)); }
 std::string speed_case_name(const testing::TestParamInfo<SpeedCase>& info) { return info.param.name; }
 
 class Speed : public testing::TestWithParam<SpeedCase> {};
 
 TEST_P(Speed, ShowsTheValueReadAndItsConversion) {
     const auto& c = GetParam();
-    const std::string input = c.choice.typed + "\n" + c.typed + "\n";
+    const auto run = harness::run(typed_lines(c));
     if (c.value.empty()) {
-        expect_run(harness::run(input), no_speed(c.choice), 1);
+        expect_run(run, no_speed(c.choice), 1);
     } else {
-        expect_run(harness::run(input), conversion(c.choice, c.value, c.result), 0);
+        expect_run(run, conversion(c.choice, c.value, c.result), 0);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,25 +28,26 @@ const harness::Options on_terminal{.output = harness::Output::terminal, .deadlin
 
 struct ChoiceCase {
     std::string name;
-    std::string choice;
-    std::string label;   // of the finding line
-    std::string prompt;  // for the speed; empty when the choice reads none
+    std::string typed;
+    std::optional<screens::Choice> choice;  // none for a choice that is neither 1 nor 2
     std::string speed;
     std::string out;  // the whole run
     int status;
+
+    [[nodiscard]] std::string label() const { return choice ? choice->finding_label : "error"; }
 };
 
 const std::vector<ChoiceCase> choices{
-    {"FindMph", "1", "MPH", screens::kmph.prompt, "100", screens::conversion(screens::find_mph, "100", "62.14"), 0},
-    {"FindKmph", "2", "KMPH", screens::mph.prompt, "60", screens::conversion(screens::find_kmph, "60", "96.5606"), 0},
-    {"InvalidChoice", "3", "error", "", "", screens::no_choice(), 1},
+    {"FindMph", "1", screens::find_mph, "100", screens::conversion(screens::find_mph, "100", "62.14"), 0},
+    {"FindKmph", "2", screens::find_kmph, "60", screens::conversion(screens::find_kmph, "60", "96.5606"), 0},
+    {"InvalidChoice", "3", std::nullopt, "", screens::no_choice(), 1},
 };
 
 // The choice once the menu has shown, the speed once its prompt has.
 std::vector<harness::Send> typed_as_asked(const ChoiceCase& c) {
-    std::vector<harness::Send> sends{{screens::menu, c.choice + "\n"}};
-    if (!c.prompt.empty()) {
-        sends.push_back({c.prompt, c.speed + "\n"});
+    std::vector<harness::Send> sends{{screens::menu, c.typed + "\n"}};
+    if (c.choice) {
+        sends.push_back({c.choice->from.prompt, c.speed + "\n"});
     }
     return sends;
 }
@@ -64,8 +66,8 @@ void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << testing::PrintToStr
 // Everything that must have shown before each line is typed.
 std::vector<std::string> shown_before_each_line(const ChoiceCase& c) {
     std::vector<std::string> shown{screens::menu};
-    if (!c.prompt.empty()) {
-        shown.push_back(screens::menu + screens::frames(c.label) + c.prompt);
+    if (c.choice) {
+        shown.push_back(screens::up_to_speed_prompt(*c.choice));
     }
     return shown;
 }
@@ -131,9 +133,9 @@ std::string frames_not_shown_apart(const harness::Result& run, const std::string
 // The pause after a frame starts only once the whole frame has shown.
 TEST_P(OnATerminal, ShowsEachFrameWholeBeforeItsPause) {
     const auto& c = GetParam();
-    std::string found = frames_not_shown_apart(run_, c.label);
+    std::string found = frames_not_shown_apart(run_, c.label());
     for (int again = 1; again < frame_runs && !found.empty(); ++again) {
-        found = frames_not_shown_apart(harness::run(typed_as_asked(c), on_terminal), c.label);
+        found = frames_not_shown_apart(harness::run(typed_as_asked(c), on_terminal), c.label());
     }
     EXPECT_EQ(found, "") << "in each of " << frame_runs << " runs, the last one:";
 }
@@ -159,7 +161,7 @@ TEST_P(IntoAPipe, FramesWaitForTheNextReadOrTheEnd) {
     const auto first = std::ranges::find_if(run.pieces, [&](const auto& piece) { return piece.at > run.sent[0]; });
     ASSERT_NE(first, run.pieces.end());
     EXPECT_GE(first->at - run.sent[0], 3 * frame_pause);
-    EXPECT_TRUE(first->bytes.starts_with(screens::frames(c.label))) << testing::PrintToString(first->bytes);
+    EXPECT_TRUE(first->bytes.starts_with(screens::frames(c.label()))) << testing::PrintToString(first->bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachChoice, IntoAPipe, testing::ValuesIn(choices), case_name);
