@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -93,7 +95,15 @@ Terminal make_terminal() {
     return {std::move(master), std::move(slave)};
 }
 
-Fd make_temporary_file() { return Fd(::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)); }
+// An unnamed file: made under a unique name, which is removed at once.
+Fd make_temporary_file() {
+    std::string path = testing::TempDir() + "vartel-output-XXXXXX";
+    Fd file(mkostemp(path.data(), O_CLOEXEC));
+    if (unlink(path.c_str()) != 0) {
+        fail("unlink");
+    }
+    return file;
+}
 
 std::string read_all(int fd) {
     std::string bytes;
