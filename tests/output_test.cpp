@@ -4,9 +4,15 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "expect.hpp"
@@ -62,23 +68,55 @@ TEST(Output, IntoAFileEqualsIntoAPipe) {
     }
 }
 
-// A locale with a decimal comma and digit grouping, built for the test: a
-// program that took its locale from the environment would show it.
-std::string comma_locale_path() {
-    static const std::string path = [] {
-        std::string dir = testing::TempDir() + "vartel-locale-XXXXXX";
-        if (mkdtemp(dir.data()) == nullptr) {
-            return std::string();
+// A locale with a decimal comma and digit grouping, built for the test in a
+// directory of its own that goes with it: a program that took its locale from
+// the environment would show it.
+class CommaLocale {
+public:
+    CommaLocale() {
+        dir_ = testing::TempDir() + "vartel-locale-XXXXXX";
+        if (mkdtemp(dir_.data()) == nullptr) {
+            error_ = "could not make a directory for the locale: " + std::string(std::strerror(errno));
+            dir_.clear();
+            return;
         }
-        const auto command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 ? dir : std::string();
-    }();
-    return path;
-}
+        const auto command = "localedef -i de_DE -f UTF-8 " + dir_ + "/de_DE.UTF-8 2>&1";
+        FILE* localedef = popen(command.c_str(), "r");
+        if (localedef == nullptr) {
+            error_ = "could not run localedef: " + std::string(std::strerror(errno));
+            return;
+        }
+        std::string said;
+        std::array<char, 512> buffer{};
+        while (const auto count = std::fread(buffer.data(), 1, buffer.size(), localedef)) {
+            said.append(buffer.data(), count);
+        }
+        if (pclose(localedef) != 0) {
+            error_ = "could not build a de_DE locale; localedef said:\n" + said +
+                     "It reads the locale sources in /usr/share/i18n, which Debian's package locales provides "
+                     "(apt-get install locales).";
+        }
+    }
+    ~CommaLocale() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    // The directory for LOCPATH, or empty when the locale could not be built.
+    [[nodiscard]] std::string path() const { return error_.empty() ? dir_ : std::string(); }
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+private:
+    std::string dir_;
+    std::string error_;
+};
 
 TEST(Output, ArgumentsAndEnvironmentChangeNoByte) {
-    const auto locales = comma_locale_path();
-    ASSERT_FALSE(locales.empty()) << "could not build a de_DE locale";
+    const CommaLocale locale;
+    const auto locales = locale.path();
+    ASSERT_FALSE(locales.empty()) << locale.error();
     const std::vector<harness::Options> variants{
         {.args = {"--help"}},
         {.args = {"2", "60", "-v"}},
