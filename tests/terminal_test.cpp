@@ -19,10 +19,11 @@ using namespace std::chrono_literals;
 
 constexpr auto frame_pause = 20ms;
 // Seen from here, a pause looks shorter when this side reads the end of a
-// frame late, as it may on busy cores. A frame held back until the next one
-// starts shows so in every run, so one run in a few that shows every pause
+// frame late, as it may on busy cores, and such runs come in bursts: a few in
+// a hundred, more under the sanitizers. A frame held back until the next one
+// starts shows so in every run, so one run in ten that shows every pause
 // whole tells the two apart.
-constexpr int frame_runs = 3;
+constexpr int frame_runs = 10;
 
 const harness::Options on_terminal{.output = harness::Output::terminal, .deadline = 5s};
 
